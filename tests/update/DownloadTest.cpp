@@ -1,0 +1,326 @@
+#include "update/Download.h"
+
+#include "support/LogHandler.h"
+#include "support/LogManager.h"
+#include "support/LogRecord.h"
+#include "support/Logger.h"
+#include "support/Text.h"
+#include "support/VellmarException.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Vellmar::HttpLimits;
+using Vellmar::Testing::HttpRoute;
+using Vellmar::Testing::LoopbackHttpServer;
+using Mode = HttpRoute::Mode;
+
+namespace {
+
+constexpr char Aborted[] = "CheckNewsUpdate aborted";
+constexpr char NotOk[] = "CheckNewsUpdate download failed; result code was not OK.";
+constexpr char ClientError[] = "CheckNewsUpdate download failed due to a wininet error";
+constexpr char TooLarge[] = "CheckNewsUpdate download failed; the body exceeds the size limit.";
+constexpr char BadScheme[] = "scheme must be http";
+
+std::string RandomBytes(std::size_t size) {
+    std::mt19937 random(static_cast<unsigned>(size));
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+HttpRoute Route(Mode mode, int status, std::string body, std::vector<std::string> headers = {}) {
+    HttpRoute route;
+    route.mode = mode;
+    route.status = status;
+    route.body = std::move(body);
+    route.extraHeaders = std::move(headers);
+    return route;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Vellmar exceptions keep their text in Message(); the others in what().
+std::string TextOf(const std::exception& error) {
+    if (const auto* vellmar = dynamic_cast<const Vellmar::Exception*>(&error))
+        return vellmar->Message();
+    return error.what();
+}
+
+HttpLimits ShortLimits() {
+    HttpLimits limits;
+    limits.connectTimeout = 2s;
+    limits.lowSpeedTime = 30s;
+    return limits;
+}
+
+class RecordingHandler : public Vellmar::Diagnostics::LogHandler {
+public:
+    void publish(const Vellmar::Diagnostics::LogRecord& record) override {
+        std::lock_guard lock(mutex);
+        messages.push_back(Vellmar::WideToUtf8(record.message));
+    }
+    std::vector<std::string> Messages() {
+        std::lock_guard lock(mutex);
+        return messages;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::string> messages;
+};
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        logger->setLevel(3);
+        recorder.setLevel(3);
+        logger->addHandler(&recorder);
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        dir = fs::temp_directory_path() /
+              ("vellmar-download-" + std::to_string(::getpid()) + "-" + test);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        target = dir / "news.tmp";
+    }
+    void TearDown() override {
+        logger->removeHandler(&recorder);
+        fs::remove_all(dir);
+    }
+
+    // Runs a download; the abort flag is set `abortAfter` after the start (at once for 0).
+    std::optional<std::string> Run(const std::string& url, const HttpLimits& limits,
+                                   std::optional<std::chrono::milliseconds> abortAfter = {}) {
+        std::atomic<bool> abort{abortAfter && *abortAfter == 0ms};
+        Vellmar::DownloadContext context;
+        context.url = Vellmar::Utf8ToWide(url);
+        context.checkAbort = [&] {
+            if (abort)
+                throw std::runtime_error(Aborted);
+        };
+        context.logger = logger;
+        context.limits = limits;
+        std::jthread trigger;
+        if (abortAfter && *abortAfter > 0ms) {
+            trigger = std::jthread([&, delay = *abortAfter] {
+                std::this_thread::sleep_for(delay);
+                abortedAt = std::chrono::steady_clock::now();
+                abort = true;
+            });
+        }
+        std::optional<std::string> error;
+        try {
+            Vellmar::Download(context, target.wstring());
+        } catch (const std::exception& e) {
+            error = TextOf(e);
+        }
+        returnedAt = std::chrono::steady_clock::now();
+        return error;
+    }
+
+    bool DirectoryEmpty() const { return fs::is_empty(dir); }
+
+    std::shared_ptr<Vellmar::Diagnostics::Logger> logger =
+        Vellmar::Diagnostics::LogManager::getLogger(L"tests.download");
+    RecordingHandler recorder;
+    fs::path dir;
+    fs::path target;
+    LoopbackHttpServer server;
+    std::chrono::steady_clock::time_point abortedAt{}, returnedAt{};
+};
+
+struct DownloadCase {
+    const char* name;
+    HttpRoute route;
+    const char* expectedError; // nullptr: success
+    HttpLimits limits = ShortLimits();
+    std::optional<std::chrono::milliseconds> abortAfter = {};
+    std::string path = "/news.rar";
+};
+
+void PrintTo(const DownloadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+HttpLimits WithLowSpeedTime(std::chrono::seconds seconds) {
+    HttpLimits limits = ShortLimits();
+    limits.lowSpeedTime = seconds;
+    return limits;
+}
+
+HttpLimits WithCap(std::uint64_t bytes) {
+    HttpLimits limits = ShortLimits();
+    limits.maxBodyBytes = bytes;
+    return limits;
+}
+
+HttpRoute Generated(Mode mode, std::uint64_t size) {
+    HttpRoute route = Route(mode, 200, "");
+    route.generatedSize = size;
+    return route;
+}
+
+HttpRoute Drip(std::string body) {
+    HttpRoute route = Route(Mode::SlowDrip, 200, std::move(body));
+    route.dripInterval = 20ms;
+    return route;
+}
+
+const std::string Archive = RandomBytes(300 * 1024 + 17);
+
+std::vector<DownloadCase> Cases() {
+    return {
+        {"Ok", Route(Mode::Respond, 200, Archive), nullptr},
+        {"EmptyBody", Route(Mode::Respond, 200, ""), nullptr},
+        {"ServerError", Route(Mode::Respond, 500, "oops"), NotOk},
+        {"ServerErrorEmpty", Route(Mode::Respond, 503, ""), NotOk},
+        {"StallAborted", Route(Mode::StallAfterHeaders, 200, Archive), Aborted, ShortLimits(),
+         300ms},
+        {"DripAbortedMidBody", Drip(std::string(500, 'x')), Aborted, ShortLimits(), 300ms},
+        {"AbortedBeforeStart", Route(Mode::Respond, 200, Archive), Aborted, ShortLimits(), 0ms},
+        {"StallTimesOut", Route(Mode::StallAfterHeaders, 200, Archive), ClientError,
+         WithLowSpeedTime(1s)},
+        {"ResetMidBody", Route(Mode::ResetMidBody, 200, Archive), ClientError},
+        {"TruncatedBody", Route(Mode::TruncateBody, 200, Archive), ClientError},
+        {"EndlessBodyCapped", Generated(Mode::Endless, 0), TooLarge, WithCap(1 << 20)},
+        {"AnnouncedBodyOverCap", Generated(Mode::Respond, 2 << 20), TooLarge, WithCap(1 << 20)},
+        {"RedirectFollowed", Route(Mode::Respond, 302, "<a>moved</a>", {"Location: /final.rar"}),
+         nullptr},
+        {"RedirectToFtpRefused",
+         Route(Mode::Respond, 302, "", {"Location: ftp://127.0.0.1/final.rar"}), ClientError},
+    };
+}
+
+class DownloadTable : public DownloadTest, public ::testing::WithParamInterface<DownloadCase> {};
+
+TEST_P(DownloadTable, OutcomeAndFileLeftBehind) {
+    const DownloadCase& c = GetParam();
+    server.Route(c.path, c.route);
+    server.Route("/final.rar", Route(Mode::Respond, 200, Archive));
+    const auto started = std::chrono::steady_clock::now();
+
+    const std::optional<std::string> error = Run(server.Url(c.path), c.limits, c.abortAfter);
+
+    if (c.expectedError == nullptr) {
+        ASSERT_FALSE(error) << *error;
+        ASSERT_TRUE(fs::is_regular_file(target));
+        EXPECT_EQ(ReadFile(target), c.route.status == 200 ? c.route.body : Archive);
+    } else {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(*error, c.expectedError);
+        EXPECT_TRUE(DirectoryEmpty());
+    }
+    if (c.abortAfter && *c.abortAfter > 0ms) {
+        EXPECT_LT(returnedAt - abortedAt, 1s);
+    }
+    if (c.abortAfter && *c.abortAfter == 0ms) {
+        EXPECT_TRUE(server.Requests().empty());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, DownloadTable, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadTest, StepsAreLogged) {
+    server.Route("/ok.rar", Route(Mode::Respond, 200, "x"));
+    server.Route("/reset.rar", Route(Mode::ResetMidBody, 200, Archive));
+    const std::vector<std::string> head = {"Attempting download",
+                                           "- checking for abort",
+                                           "- url: " + server.Url("/ok.rar"),
+                                           "- creating session",
+                                           "- creating connection",
+                                           "- hostname: 127.0.0.1",
+                                           "- urlpath: /ok.rar",
+                                           "- creating request",
+                                           "- adding user agent",
+                                           "- sending request",
+                                           "- checking status code",
+                                           "- status code: 200",
+                                           "- download target path: " + target.string(),
+                                           "- opening local file for write",
+                                           "- beginning download"};
+
+    ASSERT_FALSE(Run(server.Url("/ok.rar"), ShortLimits()));
+    std::vector<std::string> expected = head;
+    expected.push_back("Download finished");
+    EXPECT_EQ(recorder.Messages(), expected);
+
+    fs::remove(target);
+    ASSERT_TRUE(Run(server.Url("/reset.rar"), ShortLimits()));
+    std::vector<std::string> failed = recorder.Messages();
+    failed.erase(failed.begin(), failed.begin() + static_cast<long>(expected.size()));
+    ASSERT_EQ(failed.size(), head.size() + 3);
+    EXPECT_EQ(failed[2], "- url: " + server.Url("/reset.rar"));
+    EXPECT_EQ(failed[head.size()], "Download failed, deleting local file");
+    EXPECT_EQ(failed[head.size() + 1], "Download failed");
+    EXPECT_EQ(failed[head.size() + 2].rfind("- error: ", 0), 0u);
+}
+
+TEST_F(DownloadTest, NotFoundReturnsAndRemovesReadOnlyTarget) {
+    std::ofstream(target) << "stale";
+    fs::permissions(target, fs::perms::owner_read);
+    server.Route("/news.rar", Route(Mode::Respond, 404, "not here"));
+
+    EXPECT_FALSE(Run(server.Url("/news.rar"), ShortLimits()));
+    EXPECT_TRUE(DirectoryEmpty());
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(DownloadTest, OtherSchemesFailBeforeAnyNetworkUse) {
+    for (const std::string& url :
+         {"ftp://127.0.0.1:" + std::to_string(server.Port()) + "/news.rar",
+          std::string("file:///etc/hostname"), std::string("news.rar"), std::string("")}) {
+        EXPECT_EQ(Run(url, ShortLimits()), BadScheme) << url;
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(DirectoryEmpty());
+}
+
+TEST_F(DownloadTest, UnreachableServerFails) {
+    const std::uint16_t closedPort = [] { return LoopbackHttpServer().Port(); }();
+    EXPECT_EQ(Run("http://127.0.0.1:" + std::to_string(closedPort) + "/news.rar", ShortLimits()),
+              ClientError);
+    EXPECT_TRUE(DirectoryEmpty());
+}
+
+TEST_F(DownloadTest, RequestReachesServerAsWritten) {
+    const std::string target = "/dir/news.rar?v=1&lang=en%20US&x=..%2F";
+    server.Route(target, Route(Mode::Respond, 200, "body"));
+    const std::string url =
+        "http://user:secret@127.0.0.1:" + std::to_string(server.Port()) + target + "#top";
+
+    ASSERT_FALSE(Run(url, ShortLimits()));
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& request = requests[0];
+    EXPECT_EQ(request.requestLine, "GET " + target + " HTTP/1.1");
+    using Values = std::vector<std::string>;
+    EXPECT_EQ(request.Values("User-Agent"), Values{"Vellmar Launcher Session"});
+    EXPECT_EQ(request.Values("Accept"), Values{"text/*"});
+    EXPECT_EQ(request.Values("Cache-Control"), Values{"no-cache"});
+    EXPECT_EQ(request.Values("Pragma"), Values{"no-cache"});
+    EXPECT_EQ(request.Values("Host"), Values{"127.0.0.1:" + std::to_string(server.Port())});
+    EXPECT_TRUE(request.Values("Authorization").empty());
+}
+
+} // namespace
